@@ -2,6 +2,7 @@
 // answered the way a person would, the files are read back from the disk.
 
 #include <gtest/gtest.h>
+#include <sane/sane.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -14,9 +15,14 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "capture/scanner/scancommand.h"
 #include "capture/scanner/scandialog.h"
@@ -47,12 +53,68 @@ std::unique_ptr<QTimer> WhenModal(std::function<void(T&)> act) {
   return timer;
 }
 
+// How the next scan stops early, played in place of the device.
+struct EarlyStop {
+  bool UntilCancelled = false;  // delivers nothing until the user cancels
+  ScanOutcome Outcome;          // otherwise, at once
+};
+
+// The real test back end for everything but early stops. It reads on a thread
+// that it cancels asynchronously when a scan stops early: if that thread is
+// in malloc then, the allocator's lock stays taken for good and the test
+// program hangs. The binding's own early stops are tested in a child process.
+class EarlyStopSession : public ScannerSession {
+ public:
+  EarlyStopSession(std::unique_ptr<ScannerSession> real, std::optional<EarlyStop>& stop)
+      : real_(std::move(real)), stop_(stop) {}
+  std::vector<ScanOption> Options() override { return real_->Options(); }
+  std::string SetNumber(const std::string& name, double value) override {
+    return real_->SetNumber(name, value);
+  }
+  std::string SetText(const std::string& name, const std::string& value) override {
+    return real_->SetText(name, value);
+  }
+  ScanOutcome Scan(const ScanProgress& progress, const std::atomic<bool>& cancel) override {
+    if (!stop_) return real_->Scan(progress, cancel);
+    const EarlyStop stop = *std::exchange(stop_, std::nullopt);
+    if (!stop.UntilCancelled) return stop.Outcome;
+    while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ScanOutcome{ScanOutcome::Kind::Cancelled, {}, {}};
+  }
+
+ private:
+  std::unique_ptr<ScannerSession> real_;
+  std::optional<EarlyStop>& stop_;
+};
+
+class EarlyStopBackend : public ScannerBackend {
+ public:
+  EarlyStopBackend(std::unique_ptr<ScannerBackend> real, std::optional<EarlyStop>& stop)
+      : real_(std::move(real)), stop_(stop) {}
+  std::vector<ScannerDevice> Devices() override { return real_->Devices(); }
+  std::unique_ptr<ScannerSession> Open(const std::string& name, std::string& error) override {
+    std::unique_ptr<ScannerSession> session = real_->Open(name, error);
+    if (!session) return nullptr;
+    return std::make_unique<EarlyStopSession>(std::move(session), stop_);
+  }
+
+ private:
+  std::unique_ptr<ScannerBackend> real_;
+  std::optional<EarlyStop>& stop_;
+};
+
 class ScanWindow : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     window_ = MakeWindow();
     scan_ = window_->Scanning;
+    scan_->Twain.Loader = [this](const std::string& path, std::string& error) {
+      std::unique_ptr<ScannerBackend> real = LoadSaneBackend(path, error);
+      if (!real) return real;
+      return std::unique_ptr<ScannerBackend>(
+          std::make_unique<EarlyStopBackend>(std::move(real), stop_));
+    };
     folder_ = paths_.ImageFolder.toStdString();
   }
   void TearDown() override {
@@ -75,6 +137,7 @@ class ScanWindow : public WindowTest {
   int Images() const { return window_->Engine.Count(); }
 
   SaneTestConfig sane_;
+  std::optional<EarlyStop> stop_;  // outlives the window, whose loader refers to it
   std::unique_ptr<TFormMain> window_;
   ScanCommand* scan_ = nullptr;
   std::string folder_;
@@ -153,12 +216,8 @@ TEST_F(ScanWindow, ACancelledScanAddsNothingAndUsesNoNumber) {
       buttons[0]->click();
     }
   });
-  Scan([](TScanDialog& dialog) {
-    dialog.Session()->SetNumber("read-delay", 1);
-    dialog.Session()->SetNumber("read-delay-duration", 20000);
-    dialog.Session()->SetNumber("read-limit", 1);
-    dialog.Session()->SetNumber("read-limit-size", 512);
-  });
+  stop_ = EarlyStop{true, {}};
+  Scan();
   EXPECT_TRUE(progressShown);
   EXPECT_EQ(Images(), 0);
   EXPECT_EQ(scan_->ScanCounter, 0);
@@ -166,21 +225,20 @@ TEST_F(ScanWindow, ACancelledScanAddsNothingAndUsesNoNumber) {
   EXPECT_TRUE(Told.isEmpty()) << Told.join("\n").toStdString();
   SetScannerWorkWatcher({});
   // A device that cancels by itself is told.
-  Scan([](TScanDialog& dialog) {
-    dialog.Session()->SetText("read-return-value", "SANE_STATUS_CANCELLED");
-  });
+  stop_ = EarlyStop{false, ScanOutcome{ScanOutcome::Kind::Cancelled, {}, {}}};
+  Scan();
   EXPECT_EQ(Images(), 0);
   ASSERT_EQ(Told.size(), 1);
   EXPECT_TRUE(Told[0].contains(QStringLiteral("Сканер сам прервал сканирование")));
-  Scan([](TScanDialog& dialog) { dialog.Session()->SetText("read-return-value", "Default"); });
+  Scan();
   EXPECT_EQ(window_->Engine.Image(0).Name, folder_ + "Scan0.jpg");
   EXPECT_EQ(scan_->ScanCounter, 1);
 }
 
 TEST_F(ScanWindow, ADeviceFaultIsToldAndAddsNothing) {
-  Scan([](TScanDialog& dialog) {
-    dialog.Session()->SetText("read-return-value", "SANE_STATUS_IO_ERROR");
-  });
+  stop_ = EarlyStop{
+      false, ScanOutcome{ScanOutcome::Kind::Failed, {}, ScanStatusText(SANE_STATUS_IO_ERROR)}};
+  Scan();
   EXPECT_EQ(Images(), 0);
   ASSERT_EQ(Told.size(), 1);
   EXPECT_TRUE(Told[0].startsWith(QStringLiteral("ВНИМАНИЕ!")));
